@@ -3,6 +3,7 @@
 
 #include "image_ops.h"
 #include "logger.h"
+#include "simd_scan.h"
 
 namespace {
 const char kFile[] = "image.cpp";
@@ -41,7 +42,9 @@ void image_flip_vertical(const CImage& src, CImage& dst) {
   for (uint64_t y = 0; y < h; ++y) {
     const uint8_t* s = in + y * stride;
     uint8_t* d = out + (h - 1 - y) * stride;
-    std::reverse_copy(s, s + w, d);
+    uint64_t x = 0;
+    for (; x + 16 <= w; x += 16) raster_simd::Reverse16(s + x, d + (w - x - 16));
+    for (; x < w; ++x) d[w - 1 - x] = s[x];
   }
   ZLOG(DEBUG, kFile, "exit.");
 }

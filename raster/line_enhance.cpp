@@ -4,6 +4,7 @@
 
 #include "image_ops.h"
 #include "logger.h"
+#include "simd_scan.h"
 
 namespace {
 const char kFile[] = "image.cpp";
@@ -27,18 +28,27 @@ void image_linebold(CImage& image) {
   uint8_t* buf = image.GetBuff();
   for (int64_t y = 4; y < h - 8; ++y) {
     uint8_t* p = buf + y * s;
-    for (int64_t x = 4; x < w - 8; ++x) {
-      const uint8_t v = p[x];
-      if (White(v)) {
-        if (Dark(p[x + 1]) && White(p[x - 1]) && White(p[x + 2]) && White(p[x + 3]))
-          p[x] = p[x + 1];
-        else if (Dark(p[x + s]) && White(p[x - s]) && White(p[x + 2 * s]) && White(p[x + 3 * s]))
-          p[x] = p[x + s];
-      } else if (Dark(v)) {
-        if (White(p[x + 1]) && Dark(p[x - 1]) && Dark(p[x + 2]) && Dark(p[x + 3]))
-          p[x] = p[x + 1];
-        else if (White(p[x + s]) && Dark(p[x - s]) && Dark(p[x + 2 * s]) && Dark(p[x + 3 * s]))
-          p[x] = p[x + s];
+    for (int64_t x = 4; x < w - 8;) {
+      // Nothing in a block changes unless a dark pixel lies in it, right of it or below it.
+      int64_t end = std::min(x + 16, w - 8);
+      if (end - x == 16 && !raster_simd::AnyDark16(p + x) && !raster_simd::AnyDark16(p + x + 1) &&
+          !raster_simd::AnyDark16(p + x + s)) {
+        x = end;
+        continue;
+      }
+      for (; x < end; ++x) {
+        const uint8_t v = p[x];
+        if (White(v)) {
+          if (Dark(p[x + 1]) && White(p[x - 1]) && White(p[x + 2]) && White(p[x + 3]))
+            p[x] = p[x + 1];
+          else if (Dark(p[x + s]) && White(p[x - s]) && White(p[x + 2 * s]) && White(p[x + 3 * s]))
+            p[x] = p[x + s];
+        } else if (Dark(v)) {
+          if (White(p[x + 1]) && Dark(p[x - 1]) && Dark(p[x + 2]) && Dark(p[x + 3]))
+            p[x] = p[x + 1];
+          else if (White(p[x + s]) && Dark(p[x - s]) && Dark(p[x + 2 * s]) && Dark(p[x + 3 * s]))
+            p[x] = p[x + s];
+        }
       }
     }
   }
@@ -57,6 +67,11 @@ void image_lineburr(CImage& image) {
     uint8_t* p = buf + y * s;
     int64_t n = 0;
     for (int64_t x = 5; x < w - 10; ++x) {
+      // Without an open run, only a dark pixel can start one.
+      if (n == 0 && x + 16 <= w - 10 && !raster_simd::AnyDark16(p + x)) {
+        x += 15;
+        continue;
+      }
       const bool edge = Dark(p[x]) && VeryWhite(p[x + s]) && VeryWhite(p[x + 2 * s]) &&
                         Dark(p[x - s]) && Dark(p[x - 2 * s]) && Dark(p[x - 3 * s]);
       if (edge) {
@@ -110,6 +125,42 @@ bool image_cutline(CImage& src, CImage& dst) {
   copyRows(0, 4);
   copySides();
 
+  // Pass B, columns. Its counters depend on the source alone, and a source row is final once
+  // pass A has done it (pass A only changes the row below the one it works on). So the column
+  // runs are found row by row right behind pass A, while the row is in cache; the trims read
+  // the destination, so they are applied afterwards in column order.
+  std::vector<ColumnTrim> trims;
+  std::vector<int64_t> left(static_cast<size_t>(w > 0 ? w : 0), 0);
+  std::vector<int64_t> right(left.size(), 0);
+  // Open runs per block of 16 columns from column 4: blocks without dark pixels and without
+  // open runs are passed over.
+  std::vector<int32_t> open(left.size() / 16 + 2, 0);
+  auto scanColumns = [&](int64_t y) {
+    const uint8_t* sr = S + y * s;
+    for (int64_t x = 4; x < w - 4; ++x) {
+      const size_t block = static_cast<size_t>((x - 4) / 16);
+      if ((x - 4) % 16 == 0 && x + 16 <= w - 4 && open[block] == 0 &&
+          !raster_simd::AnyDark16(sr + x)) {
+        x += 15;
+        continue;
+      }
+      if (Dark(sr[x]) && Dark(sr[x + 1])) {
+        if (White(sr[x - 1])) {
+          if (left[x]++ == 0 && right[x] == 0) ++open[block];
+          continue;
+        }
+        if (White(sr[x + 2])) {
+          if (right[x]++ == 0 && left[x] == 0) ++open[block];
+          continue;
+        }
+      }
+      if (left[x] == 0 && right[x] == 0) continue;
+      if (left[x] > 50 || right[x] > 50) trims.push_back({x, y, left[x], right[x]});
+      left[x] = right[x] = 0;
+      --open[block];
+    }
+  };
+
   // Pass A, rows: tops (up) and bottoms (down) of horizontal runs.
   for (int64_t y = 4; y < h - 4; ++y) {
     uint8_t* sr = S + y * s;
@@ -117,6 +168,10 @@ bool image_cutline(CImage& src, CImage& dst) {
     if (w - 4 > 4) std::memcpy(dr + 4, sr + 4, static_cast<size_t>(w - 8));
     int64_t up = 0, down = 0;
     for (int64_t x = 4; x < w - 4; ++x) {
+      if (up == 0 && down == 0 && x + 16 <= w - 4 && !raster_simd::AnyDark16(sr + x)) {
+        x += 15;
+        continue;
+      }
       if (Dark(sr[x]) && Dark(sr[x + s])) {
         if (White(sr[x - s])) {
           ++up;
@@ -133,31 +188,9 @@ bool image_cutline(CImage& src, CImage& dst) {
         for (int64_t c = x - down; c < x; ++c) sr[c + s] = sr[c + 2 * s];
       up = down = 0;
     }
+    scanColumns(y);
   }
 
-  // Pass B, columns. The counters depend on the source alone, so the runs are found in row
-  // order; the trims read the destination and are applied afterwards in column order.
-  std::vector<ColumnTrim> trims;
-  if (w > 8 && h > 8) {
-    std::vector<int64_t> left(static_cast<size_t>(w), 0), right(static_cast<size_t>(w), 0);
-    for (int64_t y = 4; y < h - 4; ++y) {
-      const uint8_t* sr = S + y * s;
-      for (int64_t x = 4; x < w - 4; ++x) {
-        if (Dark(sr[x]) && Dark(sr[x + 1])) {
-          if (White(sr[x - 1])) {
-            ++left[x];
-            continue;
-          }
-          if (White(sr[x + 2])) {
-            ++right[x];
-            continue;
-          }
-        }
-        if (left[x] > 50 || right[x] > 50) trims.push_back({x, y, left[x], right[x]});
-        left[x] = right[x] = 0;
-      }
-    }
-  }
   std::stable_sort(trims.begin(), trims.end(),
                    [](const ColumnTrim& a, const ColumnTrim& b) { return a.x < b.x; });
   for (const ColumnTrim& t : trims) {

@@ -7,16 +7,26 @@
 
 #include "image_ops.h"
 #include "logger.h"
+#include "simd_scan.h"
 
 namespace {
 const char kFile[] = "image.cpp";
 
-// Replaces every pixel of columns 0 ... width - 1 by its table entry.
+// Replaces every pixel of columns 0 ... width - 1 by its table entry. When white stays
+// white, blocks of 16 white pixels (most of a page) are passed over.
 void ApplyTable(CImage& image, const uint8_t table[256]) {
   const uint64_t w = image.GetWidth(), h = image.GetHeight();
+  const bool keepsWhite = table[255] == 255;
   for (uint64_t y = 0; y < h; ++y) {
     uint8_t* row = image.Row(y);
-    for (uint64_t x = 0; x < w; ++x) row[x] = table[row[x]];
+    uint64_t x = 0;
+    if (keepsWhite) {
+      for (; x + 16 <= w; x += 16) {
+        if (raster_simd::AllWhite16(row + x)) continue;
+        for (uint64_t i = x; i < x + 16; ++i) row[i] = table[row[i]];
+      }
+    }
+    for (; x < w; ++x) row[x] = table[row[x]];
   }
 }
 
