@@ -8,6 +8,7 @@ packages=(
   libjpeg-dev libharfbuzz-dev libfreetype-dev zlib1g-dev
   libjbig-dev libcups2-dev libssl-dev libgtest-dev libbenchmark-dev
   mupdf-tools jbigkit-bin fonts-dejavu-core
+  cups cups-client cups-filters
 )
 
 missing=()
