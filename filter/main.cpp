@@ -105,15 +105,13 @@ int RunJob(PrintParam_t& param, const char* inputPath, const Water::CWatermark* 
       return 8;
     }
     TellCups("INFO: Printing page %d of %d\n", i + 1, pdf_doc_count);
-    RenderedPage rendered{};
-    if (!pdf.RenderPage(pdf_doc_index, rendered)) {
+    const int placed = pdf.RenderPlaced(pdf_doc_index, param, pageImage);
+    if (placed == 9) {
       ZLOG(ERROR, kFile, "cannot render page. err: %d, msg: %s", pdf.ErrorCode(),
            pdf.ErrorMessage());
       TellCups("ERROR: Unable to render page %d: %s\n", i + 1, pdf.ErrorMessage());
       return 9;
     }
-    const int placed = place_page(param, rendered, pageImage);
-    pdf.ReleasePage();
     if (placed != 0) {
       TellCups("ERROR: Out of memory for page %d\n", i + 1);
       return placed;

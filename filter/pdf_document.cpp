@@ -2,6 +2,8 @@
 
 #include <mupdf/fitz.h>
 
+#include <cstring>
+
 #include "logger.h"
 
 namespace {
@@ -85,6 +87,89 @@ bool PdfDocument::RenderPage(int index, RenderedPage& page) {
   page = {fz_pixmap_samples(ctx_, pixmap_), fz_pixmap_width(ctx_, pixmap_),
           fz_pixmap_height(ctx_, pixmap_), static_cast<int>(fz_pixmap_stride(ctx_, pixmap_))};
   return true;
+}
+
+// A page up to this many pixels is rendered whole, exactly as a page pixmap of its own would
+// be, into a buffer kept from page to page. A larger one (a poster-sized page) is rendered
+// only where it lands on the paper, straight into the page raster.
+static const int64_t kWholePageLimit = 134217728;
+
+int PdfDocument::RenderPlaced(int index, PrintParam_t& param, CImage& raster) {
+  fz_page* volatile page = nullptr;
+  fz_irect bbox{};
+  const fz_matrix ctm = fz_scale(scale_, scale_);
+  // The page box of a whole-page pixmap: the page bounds, transformed and rounded.
+  fz_try(ctx_) {
+    page = fz_load_page(ctx_, doc_, index);
+    bbox = fz_round_rect(fz_transform_rect(fz_bound_page(ctx_, page), ctm));
+  }
+  fz_catch(ctx_) {
+    NoteError();
+    fz_drop_page(ctx_, page);
+    return 9;
+  }
+  const int width = bbox.x1 - bbox.x0, height = bbox.y1 - bbox.y0;
+  PlacementPlan plan{};
+  int result = prepare_placement(param, width, height, width, raster, plan);
+  if (result == 0) {
+    const int64_t pixels = static_cast<int64_t>(width) * height;
+    if (pixels <= kWholePageLimit) {
+      if (!renderBuffer_.Grow(static_cast<uint64_t>(pixels > 0 ? pixels : 1))) {
+        result = 10;
+      } else if (!Draw(page, {bbox.x0, bbox.y0, bbox.x1, bbox.y1}, renderBuffer_.GetBuff())) {
+        result = 9;
+      } else {
+        const int64_t is = static_cast<int64_t>(raster.GetStride());
+        const uint8_t* src = renderBuffer_.GetBuff() + plan.srcRow * width + plan.srcCol;
+        uint8_t* out = raster.GetBuff() + plan.dstRow * is + plan.dstCol;
+        for (int64_t row = 0; row < plan.ch; ++row)
+          std::memcpy(out + row * is, src + row * width, static_cast<size_t>(plan.cw));
+      }
+    } else {
+      result = DrawOntoPaper(page, {bbox.x0, bbox.y0, bbox.x1, bbox.y1}, plan, raster) ? 0 : 9;
+    }
+  }
+  fz_drop_page(ctx_, page);
+  return result;
+}
+
+bool PdfDocument::Draw(fz_page* page, const DeviceBox& box, uint8_t* samples) {
+  const fz_irect bbox = fz_make_irect(box.x0, box.y0, box.x1, box.y1);
+  fz_pixmap* volatile pix = nullptr;
+  fz_device* volatile dev = nullptr;
+  fz_try(ctx_) {
+    pix = fz_new_pixmap_with_bbox_and_data(ctx_, fz_device_gray(ctx_), bbox, nullptr, 0, samples);
+    fz_clear_pixmap_with_value(ctx_, pix, 0xFF);
+    dev = fz_new_draw_device(ctx_, fz_scale(scale_, scale_), pix);
+    fz_run_page(ctx_, page, dev, fz_identity, nullptr);
+    fz_close_device(ctx_, dev);
+  }
+  fz_always(ctx_) {
+    fz_drop_device(ctx_, dev);
+    fz_drop_pixmap(ctx_, pix);
+  }
+  fz_catch(ctx_) {
+    NoteError();
+    return false;
+  }
+  return true;
+}
+
+bool PdfDocument::DrawOntoPaper(fz_page* page, const DeviceBox& bbox, const PlacementPlan& plan,
+                                CImage& raster) {
+  const int64_t is = static_cast<int64_t>(raster.GetStride());
+  // Whole raster rows: raster column 0 and row dstRow in device pixels.
+  const int x0 = bbox.x0 + static_cast<int>(plan.srcCol - plan.dstCol);
+  const int y0 = bbox.y0 + static_cast<int>(plan.srcRow);
+  const DeviceBox area = {x0, y0, x0 + static_cast<int>(is), y0 + static_cast<int>(plan.ch)};
+  const bool ok = Draw(page, area, raster.Row(plan.dstRow));
+  // What fell beside the page's part of the rows is margin again.
+  for (int64_t row = plan.dstRow; row < plan.dstRow + plan.ch; ++row) {
+    uint8_t* line = raster.Row(row);
+    std::memset(line, 255, static_cast<size_t>(plan.dstCol));
+    std::memset(line + plan.dstCol + plan.cw, 255, static_cast<size_t>(is - plan.dstCol - plan.cw));
+  }
+  return ok;
 }
 
 void PdfDocument::ReleasePage() {

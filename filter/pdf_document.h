@@ -5,9 +5,13 @@
 
 #include "placement.h"
 
+#include "cimage.h"
+#include "print_param.h"
+
 struct fz_context;
 struct fz_document;
 struct fz_pixmap;
+struct fz_page;
 
 class PdfDocument {
  public:
@@ -23,21 +27,31 @@ class PdfDocument {
   bool CountPages(int& count);
   // Fixes the render scale and minimum line width, anti-aliasing off.
   void SetRendering(float scale, float minLineWidth);
-  // Renders a page in grey without alpha; the page stays valid until ReleasePage.
+  // Renders a whole page into one grey pixmap without alpha; valid until ReleasePage.
   bool RenderPage(int index, RenderedPage& page);
   void ReleasePage();
+  // Renders a page and places it on the paper raster, with the same pixels as RenderPage and
+  // place_page but without a pixmap allocated per page; 0, 9 (render error) or 10.
+  int RenderPlaced(int index, PrintParam_t& param, CImage& raster);
 
   int ErrorCode() const { return errorCode_; }
   const char* ErrorMessage() const { return errorMessage_.c_str(); }
 
  private:
   void NoteError();
+  struct DeviceBox {
+    int x0, y0, x1, y1;
+  };
+  // Renders the page into samples laid out as the given device box, one byte per pixel.
+  bool Draw(fz_page* page, const DeviceBox& box, uint8_t* samples);
+  bool DrawOntoPaper(fz_page* page, const DeviceBox& box, const PlacementPlan& plan, CImage& raster);
 
   fz_context* ctx_ = nullptr;
   fz_document* doc_ = nullptr;
   fz_pixmap* pixmap_ = nullptr;
   int pageCount_ = 0;
   float scale_ = 1.0f;
+  CBuff renderBuffer_;  // a whole rendered page, kept from page to page
   int errorCode_ = 0;
   std::string errorMessage_;
 };

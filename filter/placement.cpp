@@ -9,11 +9,12 @@ namespace {
 const char kFile[] = "main.cpp";
 }
 
-int place_page(PrintParam_t& param, const RenderedPage& page, CImage& raster) {
-  const int64_t pw = page.width, ph = page.height, ps = page.stride;
-  ZLOG(DEBUG, kFile, "image size, w:%d, h:%d, stride: %d", page.width, page.height, page.stride);
+int prepare_placement(PrintParam_t& param, int width, int height, int stride, CImage& raster,
+                      PlacementPlan& plan) {
+  const int64_t pw = width, ph = height;
+  ZLOG(DEBUG, kFile, "image size, w:%d, h:%d, stride: %d", width, height, stride);
   if (param.PaperWidth == 0 || param.PaperHeight == 0) {
-    CupsPaperSize(param, page.width, page.height);
+    CupsPaperSize(param, width, height);
     ZLOG(DEBUG, kFile, "paper info: %s, [%d %d]", param.PaperName, param.PaperWidth,
          param.PaperHeight);
   }
@@ -54,10 +55,19 @@ int place_page(PrintParam_t& param, const RenderedPage& page, CImage& raster) {
     for (int64_t row = 0; row < ih; ++row) std::memset(dst + row * is + iw, 255, static_cast<size_t>(is - iw));
   }
 
-  const int64_t cw = std::min(pw, iw), ch = std::min(ph, ih);
-  const uint8_t* src = page.pixels + std::max<int64_t>(y, 0) * ps + std::max<int64_t>(x, 0);
-  uint8_t* out = dst + std::max<int64_t>(-y, 0) * is + std::max<int64_t>(-x, 0);
-  for (int64_t row = 0; row < ch; ++row)
-    std::memcpy(out + row * is, src + row * ps, static_cast<size_t>(cw));
+  plan = {std::max<int64_t>(y, 0), std::max<int64_t>(x, 0), std::max<int64_t>(-y, 0),
+          std::max<int64_t>(-x, 0), std::min(pw, iw), std::min(ph, ih)};
+  return 0;
+}
+
+int place_page(PrintParam_t& param, const RenderedPage& page, CImage& raster) {
+  PlacementPlan plan{};
+  const int result = prepare_placement(param, page.width, page.height, page.stride, raster, plan);
+  if (result != 0) return result;
+  const int64_t is = static_cast<int64_t>(raster.GetStride());
+  const uint8_t* src = page.pixels + plan.srcRow * page.stride + plan.srcCol;
+  uint8_t* out = raster.GetBuff() + plan.dstRow * is + plan.dstCol;
+  for (int64_t row = 0; row < plan.ch; ++row)
+    std::memcpy(out + row * is, src + row * page.stride, static_cast<size_t>(plan.cw));
   return 0;
 }

@@ -14,6 +14,15 @@ struct RenderedPage {
   int stride;
 };
 
-// Chooses the paper on the first page, sizes the raster and places the page; 0, or 10 when
-// the raster can't be had.
+// Where the part of a rendered page that lands on the paper goes: ch rows of cw pixels from
+// rendered row srcRow, column srcCol, to raster row dstRow, column dstCol.
+struct PlacementPlan {
+  int64_t srcRow, srcCol, dstRow, dstCol, cw, ch;
+};
+
+// Chooses the paper on the first page, sizes the raster, fills the margins white and says
+// where the page goes; 0, or 10 when the raster can't be had.
+int prepare_placement(PrintParam_t& param, int width, int height, int stride, CImage& raster,
+                      PlacementPlan& plan);
+// prepare_placement, then the copy of a whole rendered page.
 int place_page(PrintParam_t& param, const RenderedPage& page, CImage& raster);
