@@ -1,5 +1,6 @@
 #include "stream_reader.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -49,9 +50,24 @@ bool Expect(Cursor& c, const char* text, std::string& error) {
   return true;
 }
 
+uint32_t Be32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+
 bool DecodeJbig(Page& page, std::string& error) {
+  // The header must describe an image a printer page can be: one plane, no resolution
+  // layers, at most 32768 dots each way. JBIG-KIT would otherwise allocate what it claims.
+  const std::vector<uint8_t>& b = page.bie;
+  if (b.size() < 20 || b[0] != 0 || b[1] != 0 || b[2] != 1 || Be32(&b[4]) == 0 ||
+      Be32(&b[4]) > 32768 || Be32(&b[8]) == 0 || Be32(&b[8]) > 32768 || Be32(&b[12]) == 0) {
+    error = "JBIG header is not that of a one-plane page of at most 32768 x 32768 dots";
+    return false;
+  }
   struct jbg_dec_state state;
   jbg_dec_init(&state);
+  // A page of the printer is at most a few thousand dots each way; a header that claims
+  // more is refused rather than allocated.
+  jbg_dec_maxsize(&state, 32768, 32768);
   size_t used = 0;
   const int rc = jbg_dec_in(&state, page.bie.data(), page.bie.size(), &used);
   if (rc != JBG_EOK) {
@@ -196,7 +212,12 @@ bool read_stream(const std::vector<uint8_t>& bytes, Stream& out, std::string& er
         uint32_t bx = static_cast<uint32_t>(c.U(4)), by = static_cast<uint32_t>(c.U(4));
         std::memcpy(&x, &bx, 4);
         std::memcpy(&y, &by, 4);
-        value = {static_cast<int64_t>(x * 1000), static_cast<int64_t>(y * 1000)};
+        // Listed in thousandths; a value no integer can hold is listed as its bit pattern.
+        auto milli = [](float f, uint32_t bits) {
+          return std::isfinite(f) && std::fabs(f) < 1e12f ? static_cast<int64_t>(f * 1000)
+                                                          : static_cast<int64_t>(bits);
+        };
+        value = {milli(x, bx), milli(y, by)};
         haveValue = true;
         continue;
       }
