@@ -131,7 +131,8 @@ int RunJob(PrintParam_t& param, const char* inputPath, const Water::CWatermark* 
   result = print_job_end(param, pcl);
   ZLOG(DEBUG, kFile, "job end result: %d", result);
   if (result != 0) TellCups("ERROR: Unable to write the print data\n");
-  if (encryptprint) ModifyPRNFile(static_cast<uint64_t>(print_data_size));
+  // A secure-print job whose spool is incomplete is not sent at all.
+  if (encryptprint && result == 0) ModifyPRNFile(static_cast<uint64_t>(print_data_size));
   return result;
 }
 }  // namespace

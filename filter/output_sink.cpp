@@ -72,9 +72,12 @@ const std::string& spool_file_path() { return spoolPath; }
 bool print_data_out(const void* data, uint64_t n) {
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   if (encryptprint) {
-    // A lost spool write shows as a short job; the job itself goes on.
-    if (n > 0 && OpenSpool()) WriteFd(spoolFd, bytes, n);
-    return true;
+    // A spool that lost bytes (a full disk) would reach the printer as a broken job with a
+    // wrong size: the write fails, so the job fails, and the spool is never sent.
+    if (n == 0) return !spoolFailed;
+    if (!OpenSpool()) return false;
+    if (!WriteFd(spoolFd, bytes, n)) spoolFailed = true;
+    return !spoolFailed;
   }
   return WritePieces(output, bytes, n);
 }

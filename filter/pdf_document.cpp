@@ -51,7 +51,13 @@ bool PdfDocument::RegisterHandlers() {
 
 bool PdfDocument::Open(const char* path) {
   // Results land in members, not in locals that the error jump could clobber.
-  fz_try(ctx_) doc_ = fz_open_document(ctx_, path);
+  fz_try(ctx_) {
+    doc_ = fz_open_document(ctx_, path);
+    // A document locked by a user password would print as blank pages: refuse it instead.
+    // One with an owner password only opens with the empty user password.
+    if (fz_needs_password(ctx_, doc_) && !fz_authenticate_password(ctx_, doc_, ""))
+      fz_throw(ctx_, FZ_ERROR_GENERIC, "document is encrypted and needs a password");
+  }
   fz_catch(ctx_) {
     NoteError();
     return false;

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <signal.h>
+#include <ctime>
 #include <unistd.h>
 
 #include <filesystem>
@@ -46,6 +49,10 @@ void MakePdf(const std::string& path, const std::vector<std::string>& pages) {
 Run RunFilter(const Job& job) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe");
+  if (job.closeStdout) {
+    close(outPipe[0]);
+    outPipe[0] = -1;
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     const int in = open(job.stdinPath.c_str(), O_RDONLY);
@@ -53,14 +60,21 @@ Run RunFilter(const Job& job) {
     if (job.stdoutPath.empty()) dup2(outPipe[1], 1);
     else dup2(open(job.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
     dup2(errPipe[1], 2);
-    close(outPipe[0]);
+    close_range(3, ~0U, 0);  // the filter inherits nothing but its three standard streams
+    if (outPipe[0] >= 0) close(outPipe[0]);
     close(errPipe[0]);
     for (const auto& [k, v] : job.env) setenv(k.c_str(), v.c_str(), 1);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(job.queue.c_str()));
+    for (const auto& w : job.wrapper) argv.push_back(const_cast<char*>(w.c_str()));
+    // Under a wrapper the filter's argv[0] is its path, not the queue name.
+    argv.push_back(const_cast<char*>(job.wrapper.empty() ? job.queue.c_str() : ZUBO_FILTER_PATH));
     for (const auto& a : job.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(ZUBO_FILTER_PATH, argv.data());
+    if (job.wrapper.empty()) {
+      execv(ZUBO_FILTER_PATH, argv.data());
+    } else {
+      execvp(argv[0], argv.data());
+    }
     _exit(127);
   }
   close(outPipe[1]);
@@ -68,10 +82,15 @@ Run RunFilter(const Job& job) {
   Run run;
   std::string pending;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  int open = 2;
+  int open = outPipe[0] >= 0 ? 2 : 1;
   char buffer[65536];
+  const time_t deadline = time(nullptr) + job.timeoutSeconds;
   while (open > 0) {
-    if (poll(fds, 2, -1) < 0) break;
+    if (time(nullptr) > deadline && !run.timedOut) {
+      run.timedOut = true;
+      kill(pid, SIGKILL);
+    }
+    if (poll(fds, 2, 1000) < 0) break;
     for (auto& fd : fds) {
       if (fd.fd < 0 || !(fd.revents & (POLLIN | POLLHUP))) continue;
       const ssize_t n = read(fd.fd, buffer, sizeof buffer);
@@ -92,7 +111,9 @@ Run RunFilter(const Job& job) {
     }
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  run.maxRssKb = usage.ru_maxrss;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   return run;
 }

@@ -12,6 +12,8 @@ struct Run {
   int exitCode = -1;  // -signal when the filter died of a signal
   std::string out;    // standard output
   std::string err;    // standard error
+  long maxRssKb = 0;  // peak resident memory
+  bool timedOut = false;
 };
 
 struct Job {
@@ -20,6 +22,9 @@ struct Job {
   std::map<std::string, std::string> env;
   std::string stdinPath = "/dev/null";
   std::string stdoutPath;  // empty: captured into Run::out
+  bool closeStdout = false;  // the reader goes away before the filter writes
+  int timeoutSeconds = 300;  // then the filter is killed and the run marked timed out
+  std::vector<std::string> wrapper;  // a program to run the filter under (valgrind ...)
   // Called with the filter's pid each time a line arrives on standard error.
   std::function<void(int pid, const std::string& line)> onErrLine;
 };
