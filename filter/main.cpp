@@ -16,6 +16,7 @@
 #include "pdf_document.h"
 #include "placement.h"
 #include "print_param.h"
+#include "stage_timer.h"
 #include "temp_file.h"
 #include "watermark.h"
 #include "watermark_blend.h"
@@ -116,7 +117,10 @@ int RunJob(PrintParam_t& param, const char* inputPath, const Water::CWatermark* 
       TellCups("ERROR: Out of memory for page %d\n", i + 1);
       return placed;
     }
-    if (watermark) blend_watermark(pageImage, waterImage, watermark->get_alpha());
+    if (watermark) {
+      ZSTAGE("watermark");
+      blend_watermark(pageImage, waterImage, watermark->get_alpha());
+    }
     const bool last = i + 1 == pdf_doc_count;
     const int flushed = print_job_flush(param, pcl, pageImage, last, print_data_size);
     ZLOG(DEBUG, kFile, "print_job_flush: %d", flushed);

@@ -9,10 +9,17 @@
 #include "logger.h"
 #include "output_sink.h"
 #include "printer_models.h"
+#include "stage_timer.h"
 
 namespace {
 const char kFile[] = "main.cpp";
 const uint64_t kPieceLimit = 32476;
+
+// Page-sized buffers live for the whole job: a fresh one per page would be mapped, faulted
+// in and unmapped again for every page, which costs more than the raster steps themselves.
+// Every step that uses the spare writes all the pixels it hands on.
+CImage spareImage;
+CJbigBuf simplexJbig;
 
 bool SendCommand(const CPcl& pcl) { return print_data_out(pcl.GetCmdBuff(), pcl.GetCmdSize()); }
 
@@ -23,10 +30,15 @@ void FillWhite(CImage& image) {
 // Line enhancement: widen thin lines and break up solid edges, or trim thick lines for fine print.
 void EnhanceLines(const PrintParam_t& param, CImage*& current, CImage*& spare) {
   if (param.FinePrint == 0) {
-    image_linebold(*current);
+    {
+      ZSTAGE("linebold");
+      image_linebold(*current);
+    }
+    ZSTAGE("lineburr");
     image_lineburr(*current);
-  } else if (image_cutline(*current, *spare)) {
-    std::swap(current, spare);
+  } else {
+    ZSTAGE("cutline");
+    if (image_cutline(*current, *spare)) std::swap(current, spare);
   }
 }
 }  // namespace
@@ -95,7 +107,6 @@ int print_job_flush(const PrintParam_t& param, CPcl& pcl, CImage& page, bool las
                     int64_t& print_data_size) {
   const int64_t width = static_cast<int64_t>(page.GetWidth());
   const int64_t height = static_cast<int64_t>(page.GetHeight());
-  CImage spareImage;
   CImage* current = &page;
   CImage* spare = &spareImage;
 
@@ -105,15 +116,24 @@ int print_job_flush(const PrintParam_t& param, CPcl& pcl, CImage& page, bool las
       return 1;
     }
     FillWhite(*spare);
-    image_scale(*current, *spare, param.ScalingFactor);
+    {
+      ZSTAGE("scale");
+      image_scale(*current, *spare, param.ScalingFactor);
+    }
     std::swap(current, spare);
   }
-  if (param.Density != 100) image_density(*current, param.Density);
+  if (param.Density != 100) {
+    ZSTAGE("density");
+    image_density(*current, param.Density);
+  }
 
   ZLOG(INFO, kFile, "print model :%s", param.ModelName.c_str());
   const PrinterType type = get_printer_type_enum(param.ModelName.c_str());
   ZLOG(INFO, kFile, "PrinterType: %s\n", get_type_name(type));
-  image_gamma(*current, param.PrintQuality == 1200, param.FinePrint != 0, type);
+  {
+    ZSTAGE("gamma");
+    image_gamma(*current, param.PrintQuality == 1200, param.FinePrint != 0, type);
+  }
 
   if (param.Duplex == 0) {
     EnhanceLines(param, current, spare);
@@ -122,16 +142,26 @@ int print_job_flush(const PrintParam_t& param, CPcl& pcl, CImage& page, bool las
         ZLOG(ERROR, kFile, "set 1200 dpi image failed");
         return 1;
       }
-      image_photo(*current, *spare);
+      {
+        ZSTAGE("1200 dpi");
+        image_photo(*current, *spare);
+      }
       std::swap(current, spare);
       ZLOG(DEBUG, kFile, "1200 dpi print mode");
     }
-    image_dither(*current);
-    CJbigBuf jbig;
-    bmp_jbg(*current, jbig);
+    {
+      ZSTAGE("dither");
+      image_dither(*current);
+    }
+    CJbigBuf& jbig = simplexJbig;
+    {
+      ZSTAGE("encode");
+      bmp_jbg(*current, jbig);
+    }
     print_data_size += static_cast<int64_t>(jbig.GetJbgSize());
     ZLOG(INFO, kFile, "print_data_size:%d ,DMDUP_SIMPLEX jbg size: %d\n",
          static_cast<int>(print_data_size), static_cast<int>(jbig.GetJbgSize()));
+    ZSTAGE("send");
     if (send_page(param, pcl, jbig, width, height, 0, 0) != 0) {
       ZLOG(ERROR, kFile, "send page failed.");
       return 1;
@@ -147,14 +177,23 @@ int print_job_flush(const PrintParam_t& param, CPcl& pcl, CImage& page, bool las
       ZLOG(ERROR, kFile, "alloc memory for duplex vertical backup image failed.");
       return 1;
     }
-    image_flip_vertical(*current, *spare);
+    {
+      ZSTAGE("flip");
+      image_flip_vertical(*current, *spare);
+    }
     std::swap(current, spare);
   }
   EnhanceLines(param, current, spare);
-  image_dither(*current);
+  {
+    ZSTAGE("dither");
+    image_dither(*current);
+  }
   if (duplex_index > 0 && duplex_index < 3) {
     CJbigBuf& slot = duplex_buf[duplex_index - 1];
-    bmp_jbg(*current, slot);
+    {
+      ZSTAGE("encode");
+      bmp_jbg(*current, slot);
+    }
     print_data_size += static_cast<int64_t>(slot.GetJbgSize());
     ZLOG(ERROR, kFile, "print_data_size: %d ,duplex print jbg size %d\n",
          static_cast<int>(print_data_size), static_cast<int>(slot.GetJbgSize()));
@@ -174,6 +213,7 @@ int print_job_flush(const PrintParam_t& param, CPcl& pcl, CImage& page, bool las
   if (duplex_index < 2) return 0;
 
   ZLOG(DEBUG, kFile, "send 2 pages duplex print data.");
+  ZSTAGE("send");
   duplex_index = 0;
   if (send_page(param, pcl, duplex_buf[1], width, height, 1, 2) != 0) {
     ZLOG(ERROR, kFile, "send (end) page 1 failed.");

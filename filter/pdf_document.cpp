@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "logger.h"
+#include "stage_timer.h"
 
 namespace {
 const char kFile[] = "main.cpp";
@@ -125,6 +126,7 @@ int PdfDocument::RenderPlaced(int index, PrintParam_t& param, CImage& raster) {
       } else if (!Draw(page, {bbox.x0, bbox.y0, bbox.x1, bbox.y1}, renderBuffer_.GetBuff())) {
         result = 9;
       } else {
+        ZSTAGE("placement");
         const int64_t is = static_cast<int64_t>(raster.GetStride());
         const uint8_t* src = renderBuffer_.GetBuff() + plan.srcRow * width + plan.srcCol;
         uint8_t* out = raster.GetBuff() + plan.dstRow * is + plan.dstCol;
@@ -140,6 +142,7 @@ int PdfDocument::RenderPlaced(int index, PrintParam_t& param, CImage& raster) {
 }
 
 bool PdfDocument::Draw(fz_page* page, const DeviceBox& box, uint8_t* samples) {
+  ZSTAGE("render");
   const fz_irect bbox = fz_make_irect(box.x0, box.y0, box.x1, box.y1);
   fz_pixmap* volatile pix = nullptr;
   fz_device* volatile dev = nullptr;

@@ -9,7 +9,7 @@ packages=(
   libjbig-dev libcups2-dev libssl-dev libgtest-dev libbenchmark-dev
   mupdf-tools jbigkit-bin fonts-dejavu-core
   cups cups-client cups-filters
-  clang libclang-rt-14-dev poppler-utils valgrind
+  clang libclang-rt-14-dev poppler-utils valgrind time ghostscript
 )
 
 missing=()

@@ -34,7 +34,9 @@ void pack_row(const uint8_t* src, uint64_t width, uint8_t* dst) {
 int bmp_jbg(const CImage& page, CJbigBuf& out) {
   const uint64_t w = page.GetWidth(), h = page.GetHeight(), stride = page.GetStride();
   const uint64_t rowBytes = (stride + 7) / 8;
-  CBuff bitmap;
+  // Kept from page to page (every byte is rewritten below): a page-sized block allocated per
+  // page is faulted in anew each time.
+  static CBuff bitmap;
   if (!bitmap.SetSize(rowBytes * h)) {
     ZLOG(ERROR, kFile, "allocate memory for temp W&B bitmap failed.");
     return -1;
