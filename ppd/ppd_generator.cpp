@@ -26,6 +26,11 @@ const char* const kPaperLabels[26] = {
 // The page raster sits 96 dots (at 600 dpi) from every edge of the sheet.
 const double kMarginDots = 96.0;
 
+// The sheet's width (or height) in dots: the raster plus a margin on either side.
+double SheetDots(int row, bool width) {
+  return (width ? std_paper_size[row].width : std_paper_size[row].height) + 2 * kMarginDots;
+}
+
 std::string Points(double dots) {
   char text[32];
   snprintf(text, sizeof text, "%.2f", dots * 72.0 / 600.0);
@@ -81,38 +86,25 @@ void WritePpd(std::ostream& out, const std::string& model, const char* number) {
          "*% pdftopdf runs first, for page ranges, N-up and the like.\n"
          "*cupsFilter: \"application/vnd.cups-pdf 0 pdftozbgdi\"\n";
 
-  out << "\n*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
-         "*DefaultPageSize: A4\n";
-  for (int i = 0; i < 26; ++i) {
-    const double w = std_paper_size[i].width + 2 * kMarginDots;
-    const double h = std_paper_size[i].height + 2 * kMarginDots;
-    out << "*PageSize " << kPaperKeywords[i] << "/" << kPaperLabels[i]
-        << ": \"<</PageSize[" << Points(w) << " " << Points(h) << "]/ImagingBBox null>>setpagedevice\"\n";
+  for (const char* keyword : {"PageSize", "PageRegion"}) {
+    out << "\n*OpenUI *" << keyword << "/Media Size: PickOne\n*OrderDependency: 10 AnySetup *"
+        << keyword << "\n*Default" << keyword << ": A4\n";
+    for (int i = 0; i < 26; ++i)
+      out << "*" << keyword << " " << kPaperKeywords[i] << "/" << kPaperLabels[i]
+          << ": \"<</PageSize[" << Points(SheetDots(i, true)) << " " << Points(SheetDots(i, false))
+          << "]/ImagingBBox null>>setpagedevice\"\n";
+    out << "*CloseUI: *" << keyword << "\n";
   }
-  out << "*CloseUI: *PageSize\n";
-  out << "\n*OpenUI *PageRegion/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n"
-         "*DefaultPageRegion: A4\n";
-  for (int i = 0; i < 26; ++i) {
-    const double w = std_paper_size[i].width + 2 * kMarginDots;
-    const double h = std_paper_size[i].height + 2 * kMarginDots;
-    out << "*PageRegion " << kPaperKeywords[i] << "/" << kPaperLabels[i]
-        << ": \"<</PageSize[" << Points(w) << " " << Points(h) << "]/ImagingBBox null>>setpagedevice\"\n";
-  }
-  out << "*CloseUI: *PageRegion\n\n*DefaultImageableArea: A4\n";
-  for (int i = 0; i < 26; ++i) {
-    const double w = std_paper_size[i].width + 2 * kMarginDots;
-    const double h = std_paper_size[i].height + 2 * kMarginDots;
+  out << "\n*DefaultImageableArea: A4\n";
+  for (int i = 0; i < 26; ++i)
     out << "*ImageableArea " << kPaperKeywords[i] << "/" << kPaperLabels[i] << ": \""
-        << Points(kMarginDots) << " " << Points(kMarginDots) << " " << Points(w - kMarginDots)
-        << " " << Points(h - kMarginDots) << "\"\n";
-  }
+        << Points(kMarginDots) << " " << Points(kMarginDots) << " "
+        << Points(SheetDots(i, true) - kMarginDots) << " "
+        << Points(SheetDots(i, false) - kMarginDots) << "\"\n";
   out << "\n*DefaultPaperDimension: A4\n";
-  for (int i = 0; i < 26; ++i) {
-    const double w = std_paper_size[i].width + 2 * kMarginDots;
-    const double h = std_paper_size[i].height + 2 * kMarginDots;
+  for (int i = 0; i < 26; ++i)
     out << "*PaperDimension " << kPaperKeywords[i] << "/" << kPaperLabels[i] << ": \""
-        << Points(w) << " " << Points(h) << "\"\n";
-  }
+        << Points(SheetDots(i, true)) << " " << Points(SheetDots(i, false)) << "\"\n";
 
   WriteOption(out, "Duplex", "Two-Sided Printing", "PickOne", 20, "None",
               {{"None", "Off"}, {"DuplexNoTumble", "Long Edge (Standard)"},

@@ -19,20 +19,29 @@ bool StartsWith(const char* text, const char* prefix) {
   return strncasecmp(text, prefix, strlen(prefix)) == 0;
 }
 
-uint16_t ScalingFromChoice(const char* v) {
-  static const struct { const char* choice; uint16_t value; } table[] = {
-      {"1", 25}, {"2", 50}, {"3", 75}, {"5", 125}, {"6", 150}, {"7", 175}, {"8", 200}};
-  for (const auto& row : table)
+struct ChoiceValue {
+  const char* choice;
+  uint16_t value;
+};
+
+// The value of the row whose choice matches, or the fallback.
+template <size_t N>
+uint16_t FromTable(const ChoiceValue (&table)[N], const char* v, uint16_t fallback) {
+  for (const ChoiceValue& row : table)
     if (Equals(v, row.choice)) return row.value;
-  return 100;
+  return fallback;
+}
+
+uint16_t ScalingFromChoice(const char* v) {
+  static const ChoiceValue table[] = {{"1", 25},  {"2", 50},  {"3", 75}, {"5", 125},
+                                      {"6", 150}, {"7", 175}, {"8", 200}};
+  return FromTable(table, v, 100);
 }
 
 uint16_t DensityFromChoice(const char* v) {
-  static const struct { const char* choice; uint16_t value; } table[] = {
-      {"0", 60}, {"1", 70}, {"2", 80}, {"3", 90}, {"5", 110}, {"6", 120}, {"7", 130}};
-  for (const auto& row : table)
-    if (Equals(v, row.choice)) return row.value;
-  return 100;
+  static const ChoiceValue table[] = {{"0", 60},  {"1", 70},  {"2", 80}, {"3", 90},
+                                      {"5", 110}, {"6", 120}, {"7", 130}};
+  return FromTable(table, v, 100);
 }
 
 uint16_t SourceFromChoice(const char* v) {
