@@ -1,6 +1,7 @@
 // Writes one PPD per printer model of settings/models.def into a directory, so that the list
 // of models exists once.
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -20,16 +21,23 @@ const char* const kPaperKeywords[26] = {
 const char* const kPaperLabels[26] = {
     "A4", "A5", "JIS B5", "JIS B6", "Letter", "Legal", "Executive", "Folio", "Envelope #10",
     "A6", "Envelope Monarch", "Envelope C5", "Envelope C6", "Envelope C6/C5", "Envelope DL",
-    "B5 (ISO)", "B6 (ISO)", "16K (195 x 270 mm)", "16K (184 x 260 mm)", "16K (197 x 273 mm)",
+    "B5 (ISO)", "B6 (ISO)", "16K (184 x 260 mm)", "16K (195 x 270 mm)", "16K (197 x 273 mm)",
     "32K", "Tax", "A5 (landscape)", "Postcard", "Cheque", "Proxy"};
+
+// The sheets in points, as the paper sizes are known by name: the page raster of each row plus
+// 96 dots on every side, to the nearest point of the standard size. CUPS's own filters center
+// the document on this size, so it must be the true size of the sheet.
+const int kSheetPoints[26][2] = {
+    {595, 842}, {420, 595}, {516, 729}, {363, 516}, {612, 792},  {612, 1008}, {522, 756},
+    {612, 936}, {297, 684}, {297, 420}, {279, 540}, {459, 649},  {323, 459},  {323, 649},
+    {312, 624}, {499, 709}, {354, 499}, {521, 736}, {552, 765},  {558, 774},  {382, 552},
+    {453, 708}, {595, 420}, {298, 420}, {227, 637}, {425, 595}};
 
 // The page raster sits 96 dots (at 600 dpi) from every edge of the sheet.
 const double kMarginDots = 96.0;
 
-// The sheet's width (or height) in dots: the raster plus a margin on either side.
-double SheetDots(int row, bool width) {
-  return (width ? std_paper_size[row].width : std_paper_size[row].height) + 2 * kMarginDots;
-}
+// The sheet's width (or height) in dots at 600 dpi.
+double SheetDots(int row, bool width) { return kSheetPoints[row][width ? 0 : 1] * 600.0 / 72.0; }
 
 std::string Points(double dots) {
   char text[32];
@@ -134,6 +142,15 @@ int main(int argc, char** argv) {
     std::cerr << "usage: zubo-ppd-generator OUTPUT-DIRECTORY\n";
     return 2;
   }
+  // Each sheet must be its raster plus the margins, to within a point.
+  for (int i = 0; i < 26; ++i)
+    for (bool width : {true, false}) {
+      const double raster = width ? std_paper_size[i].width : std_paper_size[i].height;
+      if (std::abs(SheetDots(i, width) - (raster + 2 * kMarginDots)) > 600.0 / 72.0) {
+        std::cerr << "zubo-ppd-generator: sheet size of " << kPaperKeywords[i] << " is off\n";
+        return 1;
+      }
+    }
   for (int i = 0; i < models_cap_count; ++i) {
     const std::string model = models_cap_table[i].model;
     const std::string number = model.substr(model.rfind(' ') + 1);

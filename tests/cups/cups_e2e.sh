@@ -15,7 +15,7 @@ chmod 755 "$root"
 cupsd_pid=
 cleanup() {
   [ -n "$cupsd_pid" ] && kill "$cupsd_pid" 2>/dev/null && wait "$cupsd_pid" 2>/dev/null || true
-  rm -rf "$root"
+  [ -n "${ZUBO_KEEP_CUPS_ROOT:-}" ] && echo "kept $root" || rm -rf "$root"
 }
 trap cleanup EXIT
 
@@ -116,6 +116,15 @@ print_and_wait Lite "$root/docs/three.pdf" && decode Lite && {
   expect Lite 'LJOBINFO USERID="Zubo FenzLite 4101"' "model name from the PPD"
   expect Lite 'SimplexPageMode=0' "simplex"
   expect Lite 'MediaSize="A4"' "A4 paper"
+  # CUPS's own filters before ours must hand the pages over unchanged: the pages equal those
+  # of the filter run by hand on the same document.
+  PPD="$ppd_dir/zubo-fenzlite-4101.ppd" bash -c 'exec -a Lite "$0" 1 u t 1 "" "$1"' "$filter" \
+    "$root/docs/three.pdf" > "$root/out/direct.prn" 2>/dev/null
+  "$decoder" -q --pbm "$root/out/direct" "$root/out/direct.prn"
+  "$decoder" -q --pbm "$root/out/cups" "$root/out/Lite.prn"
+  for n in 1 2 3; do
+    cmp -s "$root/out/direct-$n.pbm" "$root/out/cups-$n.pbm" || fail "page $n through CUPS differs from the document's page"
+  done
 }
 
 echo "== long-edge duplex, copies"
