@@ -104,6 +104,21 @@ TEST(ImageDensity, OffsetsAndNearWhiteRule) {
   EXPECT_EQ(P(img, 6, 0), 0);  // padding untouched
 }
 
+TEST(ImageDensity, EveryLevelForEveryDensityFollowsTheRule) {
+  for (int density = 0; density <= 300; ++density) {
+    CImage img;
+    Make(img, 256, 1, 0);
+    for (int i = 0; i < 256; ++i) P(img, i, 0) = static_cast<uint8_t>(i);
+    image_density(img, static_cast<uint16_t>(density));
+    const int offset = 100 - density;
+    for (int i = 0; i < 256; ++i) {
+      const int v = i + offset;
+      const int expected = v > 255 ? 255 : v < 0 ? 0 : i > 250 ? i : v;
+      ASSERT_EQ(P(img, i, 0), expected) << "density " << density << " level " << i;
+    }
+  }
+}
+
 class GammaFile : public ::testing::Test {
  protected:
   std::string path = std::filesystem::temp_directory_path() / ("zubo-gamma-" + std::to_string(getpid()));

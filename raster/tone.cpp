@@ -69,15 +69,42 @@ void image_density(CImage& image, uint16_t density) {
   ZLOG(DEBUG, kFile, "entry.");
   const int offset = 100 - static_cast<int>(density);
   ZLOG(DEBUG, kFile, "offset value = %d", offset);
-  uint8_t table[256];
-  for (int i = 0; i < 256; ++i) {
-    const int v = i + offset;
-    if (v > 255) table[i] = 255;
-    else if (v < 0) table[i] = 0;
-    else if (i > 250) table[i] = static_cast<uint8_t>(i);
-    else table[i] = static_cast<uint8_t>(v);
+  // The rule, level by level: 255 above white, 0 below black, near white (251 ... 255) kept,
+  // every other level moved by the offset. The two common cases run as plain arithmetic.
+  const uint64_t w = image.GetWidth(), h = image.GetHeight();
+  if (offset <= 0) {
+    // Darker: the table is "near white stays, the rest drops by d, stopping at black", a
+    // form the compiler turns into wide saturating subtractions.
+    const uint8_t d = static_cast<uint8_t>(-offset);
+    for (uint64_t y = 0; y < h; ++y) {
+      uint8_t* row = image.Row(y);
+      for (uint64_t x = 0; x < w; ++x) {
+        const uint8_t v = row[x];
+        const uint8_t dropped = v > d ? static_cast<uint8_t>(v - d) : 0;
+        row[x] = v > 250 ? v : dropped;
+      }
+    }
+  } else if (offset >= 5) {
+    // Lighter by 5 or more: every level just rises, stopping at white.
+    const uint8_t u = static_cast<uint8_t>(offset);
+    for (uint64_t y = 0; y < h; ++y) {
+      uint8_t* row = image.Row(y);
+      for (uint64_t x = 0; x < w; ++x) {
+        const uint8_t v = row[x];
+        row[x] = v > 255 - u ? 255 : static_cast<uint8_t>(v + u);
+      }
+    }
+  } else {
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i) {
+      const int v = i + offset;
+      if (v > 255) table[i] = 255;
+      else if (v < 0) table[i] = 0;
+      else if (i > 250) table[i] = static_cast<uint8_t>(i);
+      else table[i] = static_cast<uint8_t>(v);
+    }
+    ApplyTable(image, table);
   }
-  ApplyTable(image, table);
   ZLOG(DEBUG, kFile, "exit.");
 }
 
