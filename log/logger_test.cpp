@@ -57,9 +57,9 @@ TEST(Logger, RotatesJustPastTheLimitAndDropsTheOldest) {
   TempDir dir;
   const std::string base = (dir.path / "PrintDriver.log").string();
   for (int n = 1; n <= 5; ++n) std::ofstream(base + "." + std::to_string(n) + ".log") << n;
-  Logger logger(PrintDriver, DEBUG, 1, 5, true, dir.path.string());
+  Logger logger(PrintDriver, DEBUG, 5, 5, true, dir.path.string());
   const std::string chunk(1000, 'x');
-  // Write until just past 1 MiB; each line is about 1070 bytes.
+  // Write until just past 5 MiB; each line is about 1070 bytes.
   uintmax_t size = 0;
   int lines = 0;
   while (true) {
@@ -69,9 +69,10 @@ TEST(Logger, RotatesJustPastTheLimitAndDropsTheOldest) {
     const uintmax_t now = fs::file_size(base);
     if (now < size) break;  // rotated: a fresh, empty file
     size = now;
-    ASSERT_LE(size, 1048576u + 2000u);
+    ASSERT_LE(size, 5242880u);  // never rotated while at or below the limit
   }
-  EXPECT_GT(fs::file_size(base + ".1.log"), 1048576u);
+  EXPECT_GT(fs::file_size(base + ".1.log"), 5242880u);
+  EXPECT_LT(fs::file_size(base + ".1.log"), 5242880u + 2000u);
   EXPECT_EQ(Read(base + ".2.log"), "1");
   EXPECT_EQ(Read(base + ".5.log"), "4");  // the old 5 was dropped
   EXPECT_EQ(fs::file_size(base), 0u);

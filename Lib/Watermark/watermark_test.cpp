@@ -1,5 +1,6 @@
 #include "watermark.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -114,4 +115,21 @@ TEST(WatermarkRendering, SpacesDrawNothingAndBadFontFails) {
   EXPECT_GE(img.GetHeight(), 64u);
   Water::CWatermark missing = Parsed("text=X\nfont=/nonexistent.ttf\n");
   EXPECT_FALSE(missing.generate(img));
+}
+
+TEST(WatermarkRendering, OverlappingGlyphsDoNotAddUp) {
+  // A combining accent has no advance: twice over, it is drawn twice at the same place, and
+  // the AND of the inverted coverages leaves one accent's raster, where a sum would darken.
+  auto render = [](const std::wstring& text, Water::CWaterImage& img) {
+    Water::CWatermark w = Parsed(std::string("font=") + kFont + "\nsize=120\nangle=0\n");
+    w.parse("text=" + w.ws2s(text) + "\n");
+    return w.generate(img);
+  };
+  Water::CWaterImage once, twice;
+  ASSERT_TRUE(render(L"\u0301", once));
+  ASSERT_TRUE(render(L"\u0301\u0301", twice));
+  ASSERT_EQ(once.GetWidth(), twice.GetWidth());
+  ASSERT_EQ(once.GetHeight(), twice.GetHeight());
+  EXPECT_GT(Measure(once).count, 100);
+  EXPECT_EQ(std::memcmp(once.GetBuff(), twice.GetBuff(), static_cast<size_t>(once.GetStride()) * once.GetHeight()), 0);
 }
