@@ -5,7 +5,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "cpcl.h"
@@ -14,7 +13,6 @@
 #include "output_sink.h"
 #include "page_flush.h"
 #include "pdf_document.h"
-#include "placement.h"
 #include "print_param.h"
 #include "stage_timer.h"
 #include "temp_file.h"
