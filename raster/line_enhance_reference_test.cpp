@@ -113,7 +113,7 @@ Grid MakePage(int w, int h, unsigned seed) {
     const int x0 = 5 + next() % std::max(1, w - bw - 20), y0 = 12 + next() % std::max(1, h - bh - 20);
     for (int y = y0; y < std::min(h, y0 + bh + 3); ++y)
       for (int x = x0; x < std::min(w, x0 + bw); ++x) g[y][x] = y < y0 + bh ? 0 : 255;
-    if (k == 2) g[y0 + bh - 2][x0 + bw / 2] = 128;
+    if (k == 2 && y0 + bh - 2 < h && x0 + bw / 2 < w) g[y0 + bh - 2][x0 + bw / 2] = 128;
   }
   return g;
 }
@@ -167,4 +167,47 @@ TEST(LineOperations, MatchTheLiteralRulesOnBusyPages) {
   EXPECT_GT(boldChanges, 5);
   EXPECT_GT(burrChanges, 5);
   EXPECT_GT(cutChanges, 5);
+}
+
+TEST(PixelOperations, MatchTheLiteralRulesOnBusyPages) {
+  for (auto [w, h] : {std::pair<int, int>{517, 61}, {256, 20}, {33, 7}}) {
+    Grid page = MakePage(w, h, 9);
+    for (int x = 0; x < w; x += 3) page[h / 2][x] = 255;  // white blocks in a busy row
+    CImage img, dst;
+
+    ToImage(page, img);
+    image_gamma(img, false, false, FenzLite, nullptr);
+    Grid expected = page;
+    for (auto& row : expected)
+      for (auto& v : row) v = gamma_FenzLite[v];
+    ExpectSame(expected, img, "gamma");
+
+    ToImage(page, img);
+    image_dither(img);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        expected[y][x] = page[y][x] >= HalfTone_Matrix[6 * (y % 6) + x % 6] ? 255 : 0;
+    ExpectSame(expected, img, "dither");
+
+    ToImage(page, img);
+    ASSERT_TRUE(dst.Set(w, h));
+    image_flip_vertical(img, dst);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) expected[h - 1 - y][w - 1 - x] = page[y][x];
+    ExpectSame(expected, dst, "flip");
+
+    ToImage(page, img);
+    ASSERT_TRUE(dst.Set(w, h));
+    std::memset(dst.GetBuff(), 255, dst.GetStride() * h);
+    image_scale(img, dst, 75);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool inside = x < 75 * w / 100 && y < 75 * h / 100;
+        expected[y][x] = inside ? page[static_cast<int>(y * (100.0f / 75) + 0.5f)]
+                                      [static_cast<int>(x * (100.0f / 75) + 0.5f)]
+                                : 255;
+      }
+    ExpectSame(expected, dst, "scale");
+
+  }
 }

@@ -38,6 +38,16 @@ TEST(PackRow, ThresholdIs126) {
   EXPECT_EQ(out[1], 0x80);
 }
 
+TEST(PackRow, EveryLevelOnALongRow) {
+  std::vector<uint8_t> row(1024);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>((i * 37 + i / 5) & 0xFF);
+  std::vector<uint8_t> bits(128, 0xAA);
+  pack_row(row.data(), 1000, bits.data());
+  for (int x = 0; x < 1000; ++x)
+    ASSERT_EQ((bits[x / 8] >> (7 - x % 8)) & 1, row[x] <= 126 ? 1 : 0) << x;
+  EXPECT_EQ(bits[125], 0xAA);  // nothing written past the row's bytes
+}
+
 TEST(BmpJbg, EncodesTheStrideWideBitmap) {
   CImage page;
   ASSERT_TRUE(page.Set(4768, 300));
