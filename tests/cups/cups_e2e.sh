@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints real PDFs through a private CUPS (its own configuration, spool and socket; never the
 # system's instance) to file: queues of the driver's PPDs, and checks what the filter wrote.
-# Usage: cups_e2e.sh FILTER DECODER PPD-DIR
+# Usage: cups_e2e.sh FILTER DECODER PPD-DIR   (ZUBO_KEEP_CUPS_ROOT=1 keeps the CUPS directory)
 set -euo pipefail
 
 filter=$1 decoder=$2 ppd_dir=$3
