@@ -96,9 +96,9 @@ bool PdfDocument::RenderPage(int index, RenderedPage& page) {
   return true;
 }
 
-// A page up to this many pixels is rendered whole, exactly as a page pixmap of its own would
-// be, into a buffer kept from page to page. A larger one (a poster-sized page) is rendered
-// only where it lands on the paper, straight into the page raster.
+// Every page is rendered exactly as a pixmap of its own would be: one that fits on the paper
+// straight into the page raster, a larger one into a buffer kept from page to page. Only a
+// page above this many pixels (a poster) is rendered just where it lands on the paper.
 static const int64_t kWholePageLimit = 134217728;
 
 int PdfDocument::RenderPlaced(int index, PrintParam_t& param, CImage& raster) {
@@ -120,34 +120,50 @@ int PdfDocument::RenderPlaced(int index, PrintParam_t& param, CImage& raster) {
   int result = prepare_placement(param, width, height, width, raster, plan);
   if (result == 0) {
     const int64_t pixels = static_cast<int64_t>(width) * height;
-    if (pixels <= kWholePageLimit) {
-      if (!renderBuffer_.Grow(static_cast<uint64_t>(pixels > 0 ? pixels : 1))) {
+    const int64_t is = static_cast<int64_t>(raster.GetStride());
+    const DeviceBox whole = {bbox.x0, bbox.y0, bbox.x1, bbox.y1};
+    uint8_t* target = raster.GetBuff() + plan.dstRow * is + plan.dstCol;
+    if (pixels == 0) {
+      // Nothing to draw: the raster is all margin.
+    } else if (plan.cw == width && plan.ch == height) {
+      // The whole page fits on the paper: draw it straight into its place in the raster.
+      if (!Draw(page, whole, target, is)) result = 9;
+    } else if (pixels <= kWholePageLimit) {
+      // Larger than the paper: draw it whole (the clipping at the page's edges decides
+      // pixels), then keep the part that lands on the paper.
+      if (!renderBuffer_.Grow(static_cast<uint64_t>(pixels))) {
         result = 10;
-      } else if (!Draw(page, {bbox.x0, bbox.y0, bbox.x1, bbox.y1}, renderBuffer_.GetBuff())) {
+      } else if (!Draw(page, whole, renderBuffer_.GetBuff(), width)) {
         result = 9;
       } else {
         ZSTAGE("placement");
-        const int64_t is = static_cast<int64_t>(raster.GetStride());
         const uint8_t* src = renderBuffer_.GetBuff() + plan.srcRow * width + plan.srcCol;
-        uint8_t* out = raster.GetBuff() + plan.dstRow * is + plan.dstCol;
         for (int64_t row = 0; row < plan.ch; ++row)
-          std::memcpy(out + row * is, src + row * width, static_cast<size_t>(plan.cw));
+          std::memcpy(target + row * is, src + row * width, static_cast<size_t>(plan.cw));
       }
     } else {
-      result = DrawOntoPaper(page, {bbox.x0, bbox.y0, bbox.x1, bbox.y1}, plan, raster) ? 0 : 9;
+      // A poster-sized page: only the part that lands on the paper is drawn.
+      const DeviceBox part = {bbox.x0 + static_cast<int>(plan.srcCol), bbox.y0 + static_cast<int>(plan.srcRow),
+                              bbox.x0 + static_cast<int>(plan.srcCol + plan.cw),
+                              bbox.y0 + static_cast<int>(plan.srcRow + plan.ch)};
+      if (!Draw(page, part, target, is)) result = 9;
     }
   }
   fz_drop_page(ctx_, page);
   return result;
 }
 
-bool PdfDocument::Draw(fz_page* page, const DeviceBox& box, uint8_t* samples) {
+bool PdfDocument::Draw(fz_page* page, const DeviceBox& box, uint8_t* samples, int64_t stride) {
   ZSTAGE("render");
-  const fz_irect bbox = fz_make_irect(box.x0, box.y0, box.x1, box.y1);
   fz_pixmap* volatile pix = nullptr;
   fz_device* volatile dev = nullptr;
   fz_try(ctx_) {
-    pix = fz_new_pixmap_with_bbox_and_data(ctx_, fz_device_gray(ctx_), bbox, nullptr, 0, samples);
+    // A pixmap that views the given rows: placed at the box in device space, so that the
+    // draw device clips where a pixmap of the page's own would.
+    pix = fz_new_pixmap_with_data(ctx_, fz_device_gray(ctx_), box.x1 - box.x0, box.y1 - box.y0,
+                                  nullptr, 0, static_cast<int>(stride), samples);
+    pix->x = box.x0;
+    pix->y = box.y0;
     fz_clear_pixmap_with_value(ctx_, pix, 0xFF);
     dev = fz_new_draw_device(ctx_, fz_scale(scale_, scale_), pix);
     fz_run_page(ctx_, page, dev, fz_identity, nullptr);
@@ -162,23 +178,6 @@ bool PdfDocument::Draw(fz_page* page, const DeviceBox& box, uint8_t* samples) {
     return false;
   }
   return true;
-}
-
-bool PdfDocument::DrawOntoPaper(fz_page* page, const DeviceBox& bbox, const PlacementPlan& plan,
-                                CImage& raster) {
-  const int64_t is = static_cast<int64_t>(raster.GetStride());
-  // Whole raster rows: raster column 0 and row dstRow in device pixels.
-  const int x0 = bbox.x0 + static_cast<int>(plan.srcCol - plan.dstCol);
-  const int y0 = bbox.y0 + static_cast<int>(plan.srcRow);
-  const DeviceBox area = {x0, y0, x0 + static_cast<int>(is), y0 + static_cast<int>(plan.ch)};
-  const bool ok = Draw(page, area, raster.Row(plan.dstRow));
-  // What fell beside the page's part of the rows is margin again.
-  for (int64_t row = plan.dstRow; row < plan.dstRow + plan.ch; ++row) {
-    uint8_t* line = raster.Row(row);
-    std::memset(line, 255, static_cast<size_t>(plan.dstCol));
-    std::memset(line + plan.dstCol + plan.cw, 255, static_cast<size_t>(is - plan.dstCol - plan.cw));
-  }
-  return ok;
 }
 
 void PdfDocument::ReleasePage() {

@@ -42,16 +42,15 @@ class PdfDocument {
   struct DeviceBox {
     int x0, y0, x1, y1;
   };
-  // Renders the page into samples laid out as the given device box, one byte per pixel.
-  bool Draw(fz_page* page, const DeviceBox& box, uint8_t* samples);
-  bool DrawOntoPaper(fz_page* page, const DeviceBox& box, const PlacementPlan& plan, CImage& raster);
+  // Renders the page into rows of `stride` bytes that hold the given device box.
+  bool Draw(fz_page* page, const DeviceBox& box, uint8_t* samples, int64_t stride);
 
   fz_context* ctx_ = nullptr;
   fz_document* doc_ = nullptr;
   fz_pixmap* pixmap_ = nullptr;
   int pageCount_ = 0;
   float scale_ = 1.0f;
-  CBuff renderBuffer_;  // a whole rendered page, kept from page to page
+  CBuff renderBuffer_;  // a whole page larger than the paper, kept from page to page
   int errorCode_ = 0;
   std::string errorMessage_;
 };
