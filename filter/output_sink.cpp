@@ -67,7 +67,6 @@ std::string temp_directory() {
   return dir ? dir : "/tmp";
 }
 
-const std::string& spool_file_path() { return spoolPath; }
 
 bool print_data_out(const void* data, uint64_t n) {
   const uint8_t* bytes = static_cast<const uint8_t*>(data);

@@ -14,8 +14,6 @@ bool flush_data_out();
 void ModifyPRNFile(uint64_t jobSize);
 // Removes a spool file left by a job that stopped before its trailer.
 void remove_spool_file();
-// The spool file's path ("" until the first secure-print write).
-const std::string& spool_file_path();
 
 // Where standard output goes; tests point it at a file.
 void set_output_stream(FILE* stream);

@@ -35,7 +35,6 @@ class Logger {
            const char* function);
   // True when a line may be written: the directory exists and the file is (or can be) open.
   bool checkLog_Enable();
-  const std::string& path() const { return path_; }
 
   static std::string getCurrentTime();
   static const char* levelToString(LogLevel level);
